@@ -1,0 +1,271 @@
+// The program with --mqtt against a real mosquitto on 127.0.0.1: what a run
+// of the road scene sends, what the broker keeps after it, Home Assistant's
+// discovery, a broker that is not there, and the settings refused at start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/picture_log.h"
+#include "support/fault_scene.h"
+#include "support/http_client.h"
+#include "support/json_value.h"
+#include "support/mqtt_broker.h"
+#include "support/program_runner.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> sceneWith(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"0",          "--source",  "synthetic:7", "--fast",
+                                          "--headless", "--run-for", "60"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+std::string afterFirstLine(const std::string& text) { return text.substr(text.find('\n') + 1); }
+
+std::vector<std::vector<std::string>> logLines(const fs::path& log) {
+    std::ifstream file(log);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(app::csvFields(line));
+    return lines;
+}
+
+// A JSON member as the log writes it: strings as they are, numbers as
+// written, null as an empty field.
+std::string asLogField(const JsonValue& value) {
+    return value.kind == JsonValue::Kind::null ? "" : value.text;
+}
+
+std::string jpegSize(const std::string& jpeg) {
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos || frame + 9 > jpeg.size()) return "";
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[frame + at]); };
+    return std::to_string(byte(7) * 256 + byte(8)) + "x" + std::to_string(byte(5) * 256 + byte(6));
+}
+
+std::vector<std::string> payloadsOf(const std::vector<ReceivedMessage>& messages) {
+    std::vector<std::string> payloads;
+    for (const ReceivedMessage& message : messages) payloads.push_back(message.payload);
+    return payloads;
+}
+
+TEST(MqttRun, ARunOfTheSceneArrivesAtTheBrokerAndStaysThere) {
+    ScratchDirectory scratch;
+    const fs::path camera = preparedCamera(scratch.path() / "gate");
+    MqttBroker broker(scratch.path().string());
+    MqttListener live(broker.port(), "#");
+    // Home Assistant coming online during the run asks for the discovery again.
+    std::thread homeAssistant([&] {
+        if (live.waitFor([](const ReceivedMessage& m) { return m.payload == "online"; }, 20s))
+            live.publish("homeassistant/status", "online");
+    });
+    const ProgramRun run = runProgram(
+        sceneWith({"--picture-log", "--mqtt", broker.url(), "--camera-name", "gate", "--mqtt-discovery"}),
+        camera);
+    homeAssistant.join();
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.standardError.find("MQTT connected to 127.0.0.1:" + std::to_string(broker.port())),
+              std::string::npos);
+
+    EXPECT_EQ(payloadsOf(live.messagesOn("tavomotion/gate/available")),
+              (std::vector<std::string>{"online", "offline"}));
+    // One vehicle message per line of the picture log, in its order, with its fields.
+    const auto log = logLines(camera / "pictures" / "tavomotion-pictures.csv");
+    const auto vehicles = live.messagesOn("tavomotion/gate/vehicle");
+    ASSERT_GE(log.size(), 3u);
+    ASSERT_EQ(vehicles.size(), log.size() - 1);
+    for (std::size_t i = 0; i < vehicles.size(); ++i) {
+        const std::optional<JsonValue> vehicle = parseJson(vehicles[i].payload);
+        ASSERT_TRUE(vehicle) << vehicles[i].payload;
+        EXPECT_EQ((*vehicle)["camera"].text, "gate");
+        EXPECT_EQ(vehicle->members.size(), log[0].size() + 1);
+        for (std::size_t column = 0; column < log[0].size(); ++column)
+            EXPECT_EQ(asLogField((*vehicle)[log[0][column]]), log[i + 1][column]) << log[0][column];
+        EXPECT_EQ((*vehicle)["number"].kind, JsonValue::Kind::number);
+    }
+
+    // What a client that comes later is given: the retained state of the camera.
+    MqttListener later(broker.port(), "#");
+    ASSERT_TRUE(
+        later.waitFor([](const ReceivedMessage& m) { return m.topic == "tavomotion/gate/picture"; }, 5s));
+    const auto retained = later.messages();
+    const auto find = [&](const std::string& topic) {
+        for (const ReceivedMessage& message : retained) {
+            if (message.topic == topic) return message;
+        }
+        return ReceivedMessage{};
+    };
+    EXPECT_EQ(find("tavomotion/gate/available").payload, "offline");
+    EXPECT_TRUE(find("tavomotion/gate/available").retained);
+    const ReceivedMessage picture = find("tavomotion/gate/picture");
+    EXPECT_TRUE(picture.retained);
+    EXPECT_EQ(picture.payload.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(jpegSize(picture.payload), "320x240");
+    const std::optional<JsonValue> status = parseJson(find("tavomotion/gate/status").payload);
+    ASSERT_TRUE(status);
+    EXPECT_EQ((*status)["picturesSaved"].text, std::to_string(vehicles.size()));
+    EXPECT_EQ((*status)["lastPicture"].text, "tavo_" + log.back()[0] + ".bmp");
+    EXPECT_EQ((*status)["messagesDropped"].text, "0");
+    EXPECT_TRUE(live.messagesOn("tavomotion/gate/counts").empty());
+
+    // Home Assistant: a device of five sensors and an image, told twice.
+    int configs = 0;
+    for (const ReceivedMessage& message : retained) {
+        if (message.topic.rfind("homeassistant/", 0) != 0) continue;
+        ++configs;
+        EXPECT_TRUE(message.retained);
+        EXPECT_EQ(live.messagesOn(message.topic).size(), 2u) << message.topic;
+        const std::optional<JsonValue> config = parseJson(message.payload);
+        ASSERT_TRUE(config) << message.payload;
+        EXPECT_EQ((*config)["availability_topic"].text, "tavomotion/gate/available");
+        EXPECT_EQ((*config)["device"]["identifiers"].items.at(0).text, "tavomotion_gate");
+        EXPECT_EQ((*config)["unique_id"].text.rfind("tavomotion_gate_", 0), 0u);
+        const bool image = message.topic == "homeassistant/image/tavomotion_gate/picture/config";
+        const std::string read = image ? (*config)["image_topic"].text : (*config)["state_topic"].text;
+        EXPECT_EQ(read.rfind("tavomotion/gate/", 0), 0u) << message.topic;
+        EXPECT_FALSE(find(read).topic.empty() && read != "tavomotion/gate/vehicle") << read;
+    }
+    EXPECT_EQ(configs, 6);
+}
+
+TEST(MqttRun, ABrokerThatIsNotThereChangesNothingOfTheRun) {
+    ScratchDirectory scratch;
+    const fs::path plain = preparedCamera(scratch.path() / "plain");
+    const fs::path away = preparedCamera(scratch.path() / "away");
+    const ProgramRun reference = runProgram(sceneWith({}), plain);
+    const ProgramRun run =
+        runProgram(sceneWith({"--mqtt", "mqtt://127.0.0.1:" + std::to_string(freePort())}), away);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(afterFirstLine(run.standardOutput), afterFirstLine(reference.standardOutput));
+    EXPECT_EQ(linesStartingWith(run.standardError, "tavomotion: MQTT broker 127.0.0.1:"), 1)
+        << run.standardError;
+    EXPECT_NE(run.standardError.find("Connection refused"), std::string::npos);
+    const auto pictures = namesIn(plain / "pictures");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(namesIn(away / "pictures"), pictures);
+    for (const std::string& name : pictures)
+        EXPECT_EQ(fileContent(away / "pictures" / name), fileContent(plain / "pictures" / name)) << name;
+}
+
+TEST(MqttRun, AKilledProgramGoesOfflineByItsLastWill) {
+    ScratchDirectory scratch;
+    MqttBroker broker(scratch.path().string());
+    MqttListener live(broker.port(), "tavomotion/#");
+    RunConditions killed;
+    killed.stopAfterSeconds = 3;
+    killed.stopSignal = SIGKILL;
+    const ProgramRun run = runProgram({"0", "--source", "synthetic:7", "--headless", "--run-for", "30",
+                                       "--mqtt", broker.url(), "--camera-name", "gate"},
+                                      preparedCamera(scratch.path() / "gate"), killed);
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_TRUE(live.waitFor([](const ReceivedMessage& m) { return m.payload == "offline"; }, 5s));
+    EXPECT_EQ(payloadsOf(live.messagesOn("tavomotion/gate/available")),
+              (std::vector<std::string>{"online", "offline"}));
+}
+
+TEST(MqttRun, AWrongPasswordIsSaidOnceAndTheWatchingGoesOn) {
+    ScratchDirectory scratch;
+    const std::string passwords = (scratch.path() / "passwords").string();
+    ASSERT_EQ(std::system(("mosquitto_passwd -c -b " + passwords + " camera secret").c_str()), 0);
+    MqttBroker broker(scratch.path().string(), "allow_anonymous false\npassword_file " + passwords + "\n");
+    for (const auto& [name, line] :
+         {std::pair{"wrong.auth", "camera:guess\n"}, {"right.auth", "camera:secret\n"}}) {
+        scratch.write(name, line);
+        ::chmod(name, 0600);
+    }
+    // At real speed, so the program tries more than once before it ends.
+    const ProgramRun refused =
+        runProgram({"0", "--source", "synthetic:7", "--headless", "--run-for", "4", "--mqtt", broker.url(),
+                    "--mqtt-auth", (scratch.path() / "wrong.auth").string()},
+                   preparedCamera(scratch.path() / "refused"));
+    EXPECT_EQ(refused.exitStatus, 0);
+    EXPECT_NE(refused.standardOutput.find("winmain returning"), std::string::npos);
+    EXPECT_EQ(linesStartingWith(refused.standardError, "tavomotion: MQTT"), 1) << refused.standardError;
+    EXPECT_NE(refused.standardError.find("refused the connection: Connection Refused: not authorised"),
+              std::string::npos)
+        << refused.standardError;
+    const ProgramRun accepted = runProgram(
+        sceneWith({"--mqtt", broker.url(), "--mqtt-auth", (scratch.path() / "right.auth").string()}),
+        preparedCamera(scratch.path() / "accepted"));
+    EXPECT_NE(accepted.standardError.find("MQTT connected"), std::string::npos) << accepted.standardError;
+}
+
+// A certificate authority, and a broker certificate for 127.0.0.1 it signed, in `directory`.
+bool makeCertificates(const fs::path& directory) {
+    const std::string script =
+        "cd '" + directory.string() +
+        "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=tavo-test-ca -keyout ca.key -out "
+        "ca.pem"
+        " && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=another-ca -keyout other.key -out "
+        "other.pem"
+        " && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout broker.key -out broker.csr"
+        " && printf 'subjectAltName=IP:127.0.0.1\\n' > names.cnf"
+        " && openssl x509 -req -days 2 -in broker.csr -CA ca.pem -CAkey ca.key -CAcreateserial -extfile "
+        "names.cnf"
+        " -out broker.pem";
+    return std::system(("(" + script + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(MqttRun, TlsTrustsTheGivenAuthorityOnly) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(makeCertificates(scratch.path()));
+    const std::string d = scratch.path().string() + "/";
+    MqttBroker broker(d,
+                      "cafile " + d + "ca.pem\ncertfile " + d + "broker.pem\nkeyfile " + d + "broker.key\n");
+    const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker.port());
+    const ProgramRun trusted = runProgram(sceneWith({"--mqtt", url, "--mqtt-ca", d + "ca.pem"}),
+                                          preparedCamera(scratch.path() / "trusted"));
+    EXPECT_NE(trusted.standardError.find("MQTT connected"), std::string::npos) << trusted.standardError;
+    const ProgramRun other = runProgram(sceneWith({"--mqtt", url, "--mqtt-ca", d + "other.pem"}),
+                                        preparedCamera(scratch.path() / "other"));
+    EXPECT_EQ(other.exitStatus, 0);
+    EXPECT_EQ(linesStartingWith(other.standardError, "tavomotion: MQTT"), 1) << other.standardError;
+    EXPECT_NE(other.standardError.find("certificate verify failed"), std::string::npos)
+        << other.standardError;
+}
+
+TEST(MqttRun, BadSettingsAreUsageErrors) {
+    ScratchDirectory scratch;
+    scratch.write("open.auth", "camera:secret\n");
+    ::chmod("open.auth", 0644);
+    scratch.write("good.auth", "camera:secret\n");
+    ::chmod("good.auth", 0600);
+    const std::string broker = "mqtt://127.0.0.1:1";
+    for (const auto& [more, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--mqtt", "http://127.0.0.1"}, "needs mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"},
+             {{"--mqtt", "mqtt://camera:secret@127.0.0.1"}, "never goes in the URL"},
+             {{"--mqtt", "mqtt://127.0.0.1:0"}, "from 1 to 65535"},
+             {{"--mqtt", "mqtt://127.0.0.1/topic"}, "only HOST[:PORT]"},
+             {{"--mqtt", broker, "--mqtt-auth", "open.auth"}, "may be read or written by others"},
+             {{"--mqtt", broker, "--mqtt-auth", "missing.auth"}, "No such file"},
+             {{"--mqtt", broker, "--mqtt-ca", "good.auth"}, "--mqtt-ca needs an mqtts:// broker"},
+             {{"--mqtt", "mqtts://127.0.0.1", "--mqtt-ca", "missing.pem"}, "missing.pem: No such file"},
+             {{"--mqtt", broker, "--camera-name", "gate 2"}, "--camera-name takes letters"},
+             {{"--mqtt", broker, "--mqtt-prefix", "cameras/#"}, "--mqtt-prefix takes topic levels"}}) {
+        const auto run = runProgram(sceneWith(more), scratch.path());
+        EXPECT_EQ(run.exitStatus, 2) << reason;
+        EXPECT_EQ(run.standardOutput, "") << reason;
+        EXPECT_NE(run.standardError.find(reason), std::string::npos) << run.standardError;
+    }
+    // What only tavomotion.ini can complete is refused once it is read.
+    scratch.write("tavomotion.ini", "CAMERA_NAME gate.north\n");
+    for (const auto& [more, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--mqtt-auth", "good.auth"}, "need --mqtt (or the key MQTT)"},
+             {{"--mqtt", broker}, "the camera name takes letters"}}) {
+        const auto run = runProgram(sceneWith(more), scratch.path());
+        EXPECT_EQ(run.exitStatus, 2) << reason;
+        EXPECT_NE(run.standardOutput.find("camera name gate.north\n"), std::string::npos);
+        EXPECT_NE(run.standardError.find(reason), std::string::npos) << run.standardError;
+    }
+}
+
+}  // namespace
