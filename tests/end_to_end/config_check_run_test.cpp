@@ -119,4 +119,17 @@ TEST(ConfigCheckRun, ADriverWithoutASourceFailsTheCheck) {
     EXPECT_NE(check.standardOutput.find("source: none\n"), std::string::npos);
 }
 
+TEST(ConfigCheckRun, ALiveCameraIsNamedWithoutItsPasswordAndNotConnected) {
+    ScratchDirectory scratch;
+    const ProgramRun check = runProgram(
+        {"0", "--source", "rtsp://gate:s3cret@127.0.0.1:9/stream1", "--check-config"}, scratch.path());
+    EXPECT_EQ(check.exitStatus, 0) << check.standardError;
+    EXPECT_NE(
+        check.standardOutput.find(
+            "source: driver 0: rtsp://127.0.0.1:9/stream1, a live camera (not connected by this check)\n"),
+        std::string::npos)
+        << check.standardOutput;
+    EXPECT_EQ(check.standardOutput.find("s3cret"), std::string::npos);
+}
+
 }  // namespace
